@@ -4,7 +4,8 @@
 // last updates are spread over them (most synchronised the morning before). Measured for one velkorn-server, two
 // behind nginx without cache, two behind nginx with cache, and nginx serving static files of the same sizes (the
 // limit): requests per second and the median and 99th percentile per kind of request, saturated and at a steady
-// 200 requests per second, and the resident memory of every server over its run. Bounded: about a minute and a half.
+// 200 requests per second, the feeds alone from nginx's cache and as files, and the resident memory of every server
+// over its run (after each has made every feed of the morning once). Bounded: about 80 s with the default 6 s a run.
 //
 //   velkorn-bench-serve [WORK_DIR] [--seconds S] [--lanes N]
 //   (the 20,000-item catalog and the master made from it are kept in WORK_DIR)
@@ -168,7 +169,8 @@ struct Morning
     std::map<std::string, std::string> staticNames; // feed target -> static file
 };
 
-std::vector<LoadGenerator::Visit> visits(const Morning& morning, const Ports& ports)
+// A dealer's whole start, or (`feedsOnly`) just its four feed requests.
+std::vector<LoadGenerator::Visit> visits(const Morning& morning, const Ports& ports, bool feedsOnly = false)
 {
     const std::string auth = "Authorization: Basic dXBkYXRlOnJlZnJlc2h4\r\n"; // update:refreshx
     std::vector<LoadGenerator::Visit> out;
@@ -178,6 +180,11 @@ std::vector<LoadGenerator::Visit> visits(const Morning& morning, const Ports& po
         for (int t = 1; t <= 4; ++t) {
             const std::string target = "/common/item.php?t=" + std::to_string(t) + "&ut=" + utOf(seen);
             visit.push_back({Feed, ports.catalog, ports.staticFeeds ? morning.staticNames.at(target) : target, ""});
+        }
+        if (feedsOnly) {
+            visit.erase(visit.begin());
+            out.push_back(std::move(visit));
+            continue;
         }
         for (const std::string& name : morning.thumbnails.at(seen))
             visit.push_back({Thumbnail, ports.catalog, "/images/thumbs/" + name, ""});
@@ -277,6 +284,13 @@ Figures print(const char* name, const LoadGenerator::Result& r)
         std::printf(" %6.1f/%-6.1f", percentile(r.latencies[std::size_t(k)], 0.5), p99);
     }
     std::printf(" %6ld  load %.1f\n", r.failures, loadAverage());
+    if (r.failures > 0) {
+        std::printf("%-34s failed:", "");
+        for (int k = 0; k < Kinds; ++k)
+            if (r.failed[std::size_t(k)] > 0)
+                std::printf(" %s %ld", kKindNames[k], r.failed[std::size_t(k)]);
+        std::printf(" (the last: %s)\n", r.failure == 0 ? "no answer" : std::to_string(r.failure).c_str());
+    }
     std::fflush(stdout);
     return f;
 }
@@ -288,7 +302,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::configureEngine();
     QString work = QDir::tempPath() + "/velkorn-bench";
-    double seconds = 8;
+    double seconds = 6;
     int lanes = 32;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -334,7 +348,7 @@ int main(int argc, char** argv)
 
     bool flat = true;
     QStringList memory;
-    Figures one, oneSteady, uncached, uncachedSteady, cached, cachedSteady, limit;
+    Figures one, oneSteady, uncached, uncachedSteady, cached, cachedSteady, limit, cachedOnly, limitOnly;
     double visitsPerSecond = 0;
     {
         // One server on its own: the feeds, the thumbnails and the update folder.
@@ -348,8 +362,8 @@ int main(int argc, char** argv)
                 const auto res = client.Get(target.c_str());
                 if (!res || res->status != 200)
                     qFatal("no feed from the server");
-                const std::string name = "/static/common/f" + std::to_string(t) + "-" + std::to_string(p) + ".xml";
-                writeBytes(root + QString::fromStdString(name), QByteArray::fromStdString(res->body));
+                const std::string name = "/common/f" + std::to_string(t) + "-" + std::to_string(p) + ".xml";
+                writeBytes(root + "/static" + QString::fromStdString(name), QByteArray::fromStdString(res->body));
                 morning.staticNames[target] = name;
                 if (t != 3)
                     continue;
@@ -380,6 +394,17 @@ int main(int argc, char** argv)
         ServerProcess first(master, QString(), serverArguments);
         ServerProcess second(master, QString(), serverArguments);
         MemorySampler sampler({first.pid(), second.pid()});
+        // Every feed of the morning once, as the first server had them while the static files were made.
+        std::vector<std::thread> warming;
+        for (const ServerProcess* server : {&first, &second})
+            warming.emplace_back([&morning, port = server->port()] {
+                httplib::Client client("127.0.0.1", port);
+                for (const auto& [target, name] : morning.staticNames)
+                    if (!client.Get(target.c_str()))
+                        qFatal("no feed from the server");
+            });
+        for (std::thread& thread : warming)
+            thread.join();
         const int staticPort = freeLoopbackPort();
         for (const bool cache : {false, true}) {
             const Ports ports{freeLoopbackPort(), freeLoopbackPort(), false};
@@ -415,6 +440,13 @@ int main(int argc, char** argv)
                 LoadGenerator statics(visits(morning, {staticPort, staticPort, true}), Kinds);
                 statics.saturate(lanes, 1, 0, 0);
                 limit = print("nginx, static files (the limit)", statics.saturate(lanes, 0, seconds, 1L << 40));
+                // The feeds on their own: the cache against the same bytes as files, without the rest of the start.
+                LoadGenerator cachedFeeds(visits(morning, ports, true), Kinds);
+                cachedFeeds.saturate(lanes, 1, 0, 0);
+                cachedOnly = print("feeds only, nginx cache", cachedFeeds.saturate(lanes, 0, seconds / 2, 1L << 40));
+                LoadGenerator staticFeeds(visits(morning, {staticPort, staticPort, true}, true), Kinds);
+                staticFeeds.saturate(lanes, 1, 0, 0);
+                limitOnly = print("feeds only, static files", staticFeeds.saturate(lanes, 0, seconds / 2, 1L << 40));
             }
         }
         sampler.finish();
@@ -423,15 +455,23 @@ int main(int argc, char** argv)
     std::printf("memory (after warm-up / at most / at the end): %s\n", qPrintable(memory.join("; ")));
 
     const auto verdict = [](bool pass) { return pass ? "PASS" : "MISS"; };
-    const double steadyP99 = std::max({oneSteady.worstP99, uncachedSteady.worstP99, cachedSteady.worstP99});
     const long failures = one.failures + oneSteady.failures + uncached.failures + uncachedSteady.failures +
-                          cached.failures + cachedSteady.failures + limit.failures;
+                          cached.failures + cachedSteady.failures + limit.failures + cachedOnly.failures +
+                          limitOnly.failures;
     std::printf("targets (load %.1f at the start, %.1f now):\n", loadAtStart, loadAverage());
-    std::printf("  cached feed requests within 2x of the static-file limit: %.0f/s against %.0f/s  %s\n", cached.feeds,
-                limit.feeds, verdict(cached.feeds * 2 >= limit.feeds));
+    std::printf("  cached feed requests within 2x of the static-file limit: feeds only %.0f/s against %.0f/s  %s "
+                "(in the whole start %.0f/s against %.0f/s)\n",
+                cachedOnly.feeds, limitOnly.feeds, verdict(cachedOnly.feeds * 2 >= limitOnly.feeds), cached.feeds,
+                limit.feeds);
     std::printf("  uncached feed requests >= 300/s: one server %.0f/s, two behind nginx %.0f/s  %s\n", one.feeds,
                 uncached.feeds, verdict(std::min(one.feeds, uncached.feeds) >= 300));
-    std::printf("  p99 under 100 ms at 200 requests/s: worst kind %.1f ms  %s\n", steadyP99, verdict(steadyP99 < 100));
+    const auto steady = [&](const char* name, const Figures& f) {
+        std::printf("  p99 under 100 ms at 200 requests/s, %s: worst kind %.1f ms  %s\n", name, f.worstP99,
+                    verdict(f.worstP99 < 100));
+    };
+    steady("one server", oneSteady);
+    steady("two behind nginx, no cache", uncachedSteady);
+    steady("two behind nginx, cached", cachedSteady);
     std::printf("  memory of each server flat over the run  %s\n", verdict(flat));
     std::printf("  every request answered: %ld failed  %s\n", failures, verdict(failures == 0));
     return 0;
